@@ -5,6 +5,7 @@
 #include "browser/linkrunner.h"
 #include "platform/core/fs.h"
 #include "platform/core/paths.h"
+#include "platform/treecopy.h"
 #include "support/httpserver.h"
 #include "support/testsupport.h"
 
@@ -28,7 +29,11 @@
 #include <QWebEngineView>
 #include <QProgressDialog>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -115,6 +120,8 @@ private slots:
     void desktopCopyMergesAndReplaces();
     void desktopCopyWholeOrNothing_data();
     void desktopCopyWholeOrNothing();
+    void desktopCopyClearsABrokenOffCopy();
+    void copyIntoATargetMadeMeanwhile();
     void exportPackageIsAnInstallLayout();
     void desktopNameCannotLeaveTheDesktop();
     void confirmationBox_data();
@@ -624,6 +631,11 @@ void TestOpening::desktopCopyWholeOrNothing() {
     form()->DTPCOPY(win(tmp(u"kyozai/game"_qs)), u"game"_qs, u"みんなのゲーム"_qs, QString());
     QVERIFY(served);
     const QStringList found = filesBelow(tmp(u"desk"_qs));
+    // Nothing else beside the copy: no folder of a cancelled copy, no hidden folder it was
+    // written in.
+    const QStringList beside = QDir(tmp(u"desk/みんなのゲーム"_qs))
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(beside, found.isEmpty() ? QStringList() : QStringList{u"game"_qs});
     if (found.isEmpty()) {
         QVERIFY(cancel);
         QVERIFY(!program_->forms.Form2->isVisible());
@@ -639,6 +651,66 @@ void TestOpening::desktopCopyWholeOrNothing() {
         program_->forms.Form2->Timer1Timer();
     }
     QVERIFY(platform_->errors.isEmpty());
+}
+
+// A copy killed before its end left its hidden folder beside the target; the next copy of the
+// same folder clears it, unless a running copy still holds it, and leaves every other name.
+void TestOpening::desktopCopyClearsABrokenOffCopy() {
+    writeFile(tmp(u"kyozai/game/a.txt"_qs), "a");
+    const QString desk = tmp(u"desk/みんなのゲーム/"_qs);
+    const QStringList stale{u".game.0123abcd.copying"_qs, u".game.89abcdef.copying"_qs};
+    const QStringList kept{u".game.0123ABCD.copying"_qs, u".games.0123abcd.copying"_qs,
+                           u".game.0123abc.copying"_qs, u".game.0123abcd.part"_qs,
+                           u".other.0123abcd.copying"_qs, u"game.0123abcd.copying"_qs};
+    for (const QString &d : stale + kept + QStringList{u".game.00000000.copying"_qs})
+        writeFile(desk + d + u"/part/x.bin"_qs, "left");
+    // Held by a copy still running.
+    const int held = ::open(QFile::encodeName(desk + u".game.00000000.copying"_qs).constData(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0);
+    form()->DTPCOPY(win(tmp(u"kyozai/game"_qs)), u"game"_qs, u"みんなのゲーム"_qs, QString());
+    ::close(held);
+    QStringList expected = kept + QStringList{u".game.00000000.copying"_qs, u"game"_qs};
+    expected.sort();
+    QCOMPARE(QDir(desk).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name),
+             expected);
+    QCOMPARE(readFile(desk + u"game/a.txt"_qs), QByteArray("a"));
+    QVERIFY(platform_->errors.isEmpty());
+    if (program_->forms.Form2->isVisible())
+        program_->forms.Form2->Timer1Timer();
+}
+
+// A target made by someone else while a fresh copy was written aside: the copy goes into it
+// file by file and keeps what was there. The copy is held at a pipe among its sources until
+// the target is there.
+void TestOpening::copyIntoATargetMadeMeanwhile() {
+    const QString source = tmp(u"kyozai/game"_qs), target = tmp(u"desk/game"_qs);
+    writeFile(source + u"/a.txt"_qs, "a");
+    writeFile(source + u"/sub/b.txt"_qs, "b");
+    QVERIFY(QDir().mkpath(tmp(u"desk"_qs)));
+    QVERIFY(::mkfifo(QFile::encodeName(source + u"/pipe"_qs).constData(), 0600) == 0);
+    platform::TreeCopyProgress progress;
+    QStringList failed;
+    std::thread copy([&] {
+        failed = platform::copyTreeFiles(source, target, {u"sub"_qs},
+                                         {u"a.txt"_qs, u"pipe"_qs, u"sub/b.txt"_qs}, progress);
+    });
+    // The copy has found no target and writes aside.
+    QTRY_VERIFY(!QDir(tmp(u"desk"_qs))
+                     .entryList({u".game.*.copying"_qs}, QDir::Dirs | QDir::Hidden)
+                     .isEmpty());
+    writeFile(target + u"/mine.txt"_qs, "mine");
+    // Lets the copy past the pipe, which is not a file it copies.
+    const int w = ::open(QFile::encodeName(source + u"/pipe"_qs).constData(), O_WRONLY);
+    ::close(w);
+    copy.join();
+    QCOMPARE(failed, QStringList{u"pipe"_qs});
+    QCOMPARE(filesBelow(tmp(u"desk"_qs)),
+             (QStringList{u"game/a.txt"_qs, u"game/mine.txt"_qs, u"game/sub/b.txt"_qs}));
+    QCOMPARE(QDir(tmp(u"desk"_qs)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"game"_qs});
+    QCOMPARE(readFile(target + u"/sub/b.txt"_qs), QByteArray("b"));
 }
 
 void TestOpening::exportPackageIsAnInstallLayout() {

@@ -1,8 +1,9 @@
 #pragma once
-// The file work of a folder copy, meant for a thread of its own: every file is written under
-// a temporary name beside its target, the file system is synced once, and only then are the
-// files renamed into place, so a copy broken off (cancelled, a full disk, a power cut) never
-// leaves a partial file under a target's name.
+// The file work of a folder copy, meant for a thread of its own: a target that is not there
+// yet is written as a hidden folder beside it, one already there gets each file under a
+// temporary name beside its own target; the file system is synced once, and only then is the
+// folder or each file renamed into place, so a copy broken off (cancelled, a full disk, a
+// power cut) never leaves a partial file under a target's name.
 #include <QString>
 #include <QStringList>
 
