@@ -109,9 +109,13 @@ bool waitUntil(const std::function<bool()> &done, int ms) {
 }
 
 struct Stalls {
+    const bench::StallProbe &probe;
     std::map<std::string, double> longest;
     void note(const std::string &flow, double ms) {
-        std::printf("longest GUI stall, %s: %.1f ms\n", flow.c_str(), ms);
+        std::printf("longest GUI stall, %s: %.1f ms (%.1f ms with the machine's pauses, the "
+                    "longest of which %.1f ms%s)\n",
+                    flow.c_str(), ms, probe.rawMs(), probe.longestPauseMs(),
+                    probe.witnessed() ? "" : ", not witnessed");
         std::fflush(stdout);
         longest[flow] = std::max(longest[flow], ms);
     }
@@ -130,7 +134,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     BenchPlatform host;
     bench::StallProbe probe;
-    Stalls stalls;
+    Stalls stalls{probe, {}};
     bool met = true;
 
     QTemporaryDir dir;
