@@ -3,6 +3,7 @@
 #include "mwex/core/bmpio.h"
 #include "mwex/core/jpegio.h"
 #include "mwex/core/jpegthumb.h"
+#include "mwex/core/pictureio.h"
 #include "mwex/core/resize.h"
 #include "support/coresupport.h"
 
@@ -12,6 +13,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -243,6 +246,9 @@ private slots:
     void bmpRefusesBadInput_data();
     void bmpRefusesBadInput();
     void bmpFiles();
+    void onlyOrdinaryFilesAreRead_data();
+    void onlyOrdinaryFilesAreRead();
+    void pictureFileWrittenWhole();
 
 private:
     QTemporaryDir dir_;
@@ -667,6 +673,68 @@ void TestPictureIo::bmpFiles() {
     QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*絵*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("絵.bmp")});
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A picture's name may lead anywhere: only an ordinary file (also through a link) of a sane
+// size is read; a FIFO would block, a device never end, and neither is opened.
+void TestPictureIo::onlyOrdinaryFilesAreRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // a part of the message; empty: read
+    QTest::newRow("ordinary file") << u"file"_qs << QString();
+    QTest::newRow("link to an ordinary file") << u"link"_qs << QString();
+    QTest::newRow("missing") << u"missing"_qs << u"x.bmp"_qs;
+    QTest::newRow("a folder") << u"folder"_qs << u"x.bmp"_qs;
+    QTest::newRow("FIFO") << u"fifo"_qs << u"普通のファイルではありません"_qs;
+    QTest::newRow("link to a device") << u"device"_qs << u"普通のファイルではありません"_qs;
+    QTest::newRow("larger than any picture") << u"huge"_qs << u"大きすぎます"_qs;
+}
+
+void TestPictureIo::onlyOrdinaryFilesAreRead() {
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    const QString path = dir_.path() + u"/"_qs + kind + u"/x.bmp"_qs;
+    QDir().mkpath(dir_.path() + u"/"_qs + kind);
+    const QByteArray host = QFile::encodeName(path);
+    if (kind == u"file"_qs || kind == u"link"_qs) {
+        writeFile(path + u".real"_qs, "BM picture");
+        if (kind == u"file"_qs)
+            QVERIFY(QFile::rename(path + u".real"_qs, path));
+        else
+            QVERIFY(QFile::link(path + u".real"_qs, path));
+    } else if (kind == u"folder"_qs) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == u"fifo"_qs) {
+        QCOMPARE(::mkfifo(host.constData(), 0600), 0);
+    } else if (kind == u"device"_qs) {
+        QVERIFY(QFile::link(u"/dev/zero"_qs, path));
+    } else if (kind == u"huge"_qs) {
+        writeFile(path, "BM");
+        QCOMPARE(::truncate(host.constData(), pictureio::MaxFileBytes + 1), 0); // sparse
+    }
+    QString message;
+    const std::optional<QByteArray> bytes = pictureio::readPictureFile(win(path), &message);
+    if (error.isEmpty()) {
+        QVERIFY2(bytes, qPrintable(message));
+        QCOMPARE(*bytes, QByteArray("BM picture"));
+    } else {
+        QVERIFY(!bytes);
+        QVERIFY2(message.contains(error), qPrintable(message));
+    }
+}
+
+// A picture replaces the old one whole; where it cannot be written, nothing is left.
+void TestPictureIo::pictureFileWrittenWhole() {
+    const QString path = dir_.path() + u"/save/shot.bmp"_qs;
+    writeFile(path, "old picture");
+    QString error;
+    QVERIFY2(pictureio::writePictureFile(win(path), "new picture", &error), qPrintable(error));
+    QCOMPARE(readFile(path), QByteArray("new picture"));
+    QCOMPARE(QDir(dir_.path() + u"/save"_qs).entryList(QDir::Files | QDir::Hidden),
+             QStringList{u"shot.bmp"_qs});
+    const QString nowhere = dir_.path() + u"/no such folder/shot.bmp"_qs;
+    QVERIFY(!pictureio::writePictureFile(win(nowhere), "picture", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(nowhere));
 }
 
 QUMO_CORE_TEST_MAIN(TestPictureIo)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,14 @@ private:
 } // namespace
 
 void prepareTestProcess() {
+    // Without a display the toolkit aborts, which would leave the temporary folder behind:
+    // said plainly instead, before anything is made.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "%s needs an X display: run it through script/test, or set DISPLAY\n",
+                     program_invocation_short_name);
+        std::exit(2);
+    }
     // Made before the application object and anything it makes, so removed after them.
     static ProcessTemp temp;
     prepareProcess();

@@ -223,7 +223,7 @@ bool runEncoder(Encoder* e, const QImage* rgb) {
     e->cinfo.input_components = 3;
     e->cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&e->cinfo);
-    jpeg_set_quality(&e->cinfo, 100, TRUE);
+    jpeg_set_quality(&e->cinfo, Quality, TRUE);
     jpeg_start_compress(&e->cinfo, TRUE);
     while (e->cinfo.next_scanline < e->cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rgb->constScanLine(int(e->cinfo.next_scanline)));

@@ -33,7 +33,11 @@ QImage decodeRows(const QByteArray& bytes, QString* error,
 // Reads and decodes a file given by its Windows path (mapped by platform::toHost).
 QImage readFile(const QString& path, QString* error, qint64 maxPixels = MaxPixels);
 
-// Encodes a picture of any format as a baseline JPEG at quality 100, every other setting the
+// The quality of every JPEG the shell writes (captures, saved boards): the finest, since a
+// pupil's picture is saved once and looked at closely on a projector.
+constexpr int Quality = 100;
+
+// Encodes a picture of any format as a baseline JPEG at `Quality`, every other setting the
 // library's default. Empty on failure (a null picture), with a message.
 QByteArray encode(const QImage& image, QString* error);
 
