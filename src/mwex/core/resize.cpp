@@ -241,28 +241,68 @@ blendColumnsFromBytesAvx2(const uchar* row, const SourceLayout& L, const int* of
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-// Sixteen values per step on processors with 512-bit vectors; the same products, sums and
-// rounding as above. Negative results cannot occur (non-negative weights and samples); the
-// max keeps them at 0 anyway, as the scalar form does, before the unsigned narrowing that
-// limits to 255.
-__attribute__((target("avx512f"))) void blendRowsAvx512(const double* top, const double* bottom,
-                                                        double yr0, double yr1, uchar* out, int n) {
+// Thirty-two values per step on processors with 512-bit vectors; the same products, sums and
+// rounding as above. The conversion gives eight 32-bit values per vector; two saturating
+// packs and one lane fix-up make 32 bytes of them, as the 128-bit form does for 16 (the
+// packs clamp to 0..255, as the scalar form does).
+__attribute__((target("avx512f,avx2"), always_inline)) inline __m256i
+packBytes(__m256i a, __m256i b, __m256i c, __m256i d) {
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+__attribute__((target("avx512f,avx2"), always_inline)) inline __m256i
+blend8Avx512(const double* top, const double* bottom, __m512d w0, __m512d w1) {
+    return _mm512_cvtpd_epi32(_mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(top), w0),
+                                            _mm512_mul_pd(_mm512_loadu_pd(bottom), w1)));
+}
+
+__attribute__((target("avx512f,avx2"))) void blendRowsAvx512(const double* top,
+                                                             const double* bottom, double yr0,
+                                                             double yr1, uchar* out, int n) {
     const __m512d w0 = _mm512_set1_pd(yr0);
     const __m512d w1 = _mm512_set1_pd(yr1);
     int k = 0;
+    for (; k + 32 <= n; k += 32) {
+        const __m256i v = packBytes(blend8Avx512(top + k, bottom + k, w0, w1),
+                                    blend8Avx512(top + k + 8, bottom + k + 8, w0, w1),
+                                    blend8Avx512(top + k + 16, bottom + k + 16, w0, w1),
+                                    blend8Avx512(top + k + 24, bottom + k + 24, w0, w1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), v);
+    }
+    // The rest sixteen at a time, then one by one: small pictures (a thumbnail's row is 150
+    // values) would otherwise spend much of their time in the plain loop.
     for (; k + 16 <= n; k += 16) {
-        const __m512d a = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(top + k), w0),
-                                        _mm512_mul_pd(_mm512_loadu_pd(bottom + k), w1));
-        const __m512d b = _mm512_add_pd(_mm512_mul_pd(_mm512_loadu_pd(top + k + 8), w0),
-                                        _mm512_mul_pd(_mm512_loadu_pd(bottom + k + 8), w1));
-        __m512i v = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtpd_epi32(a)),
-                                       _mm512_cvtpd_epi32(b), 1);
-        v = _mm512_max_epi32(v, _mm512_setzero_si512());
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm512_cvtusepi32_epi8(v));
+        const __m256i v = packBytes(blend8Avx512(top + k, bottom + k, w0, w1),
+                                    blend8Avx512(top + k + 8, bottom + k + 8, w0, w1),
+                                    _mm256_setzero_si256(), _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm256_castsi256_si128(v));
     }
     _mm256_zeroupper();
     for (; k < n; ++k)
         out[k] = setByteFast(top[k] * yr0 + bottom[k] * yr1);
+}
+
+// The rows with a bottom weight of 0 (a third of them when enlarging three times).
+__attribute__((target("avx512f,avx2"))) void roundRowAvx512(const double* top, uchar* out,
+                                                            int n) {
+    int k = 0;
+    for (; k + 32 <= n; k += 32) {
+        const __m256i v = packBytes(_mm512_cvtpd_epi32(_mm512_loadu_pd(top + k)),
+                                    _mm512_cvtpd_epi32(_mm512_loadu_pd(top + k + 8)),
+                                    _mm512_cvtpd_epi32(_mm512_loadu_pd(top + k + 16)),
+                                    _mm512_cvtpd_epi32(_mm512_loadu_pd(top + k + 24)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), v);
+    }
+    for (; k + 16 <= n; k += 16) {
+        const __m256i v = packBytes(_mm512_cvtpd_epi32(_mm512_loadu_pd(top + k)),
+                                    _mm512_cvtpd_epi32(_mm512_loadu_pd(top + k + 8)),
+                                    _mm256_setzero_si256(), _mm256_setzero_si256());
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm256_castsi256_si128(v));
+    }
+    _mm256_zeroupper();
+    for (; k < n; ++k)
+        out[k] = setByteFast(top[k]);
 }
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
@@ -273,7 +313,7 @@ Kernels chooseKernels(bool vector) {
 #ifdef QUMO_RESIZE_X86
     __builtin_cpu_init();
     if (vector && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
-        return {blendRowsAvx512, roundRowAvx2, rowToDoublesAvx2, blendColumnsFromDoublesAvx2,
+        return {blendRowsAvx512, roundRowAvx512, rowToDoublesAvx2, blendColumnsFromDoublesAvx2,
                 blendColumnsFromBytesAvx2};
     if (vector && __builtin_cpu_supports("avx2"))
         return {blendRowsAvx2, roundRowAvx2, rowToDoublesAvx2, blendColumnsFromDoublesAvx2,
