@@ -11,6 +11,7 @@
 #include "platform/internet.h"
 #include "platform/core/paths.h"
 #include "platform/platform.h"
+#include "stallprobe.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,9 @@
 #include <QTimer>
 #include <atomic>
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
+#include <vector>
 #include <cstdio>
 #include <vector>
 
@@ -127,31 +130,45 @@ int main(int argc, char **argv) {
     const QString target = dir.filePath(QStringLiteral("big.bin"));
     const QString curlTarget = dir.filePath(QStringLiteral("curl.bin"));
 
-    qint64 worstGapUs = 0;
+    qint64 worstGapUs = 0, worstRawGapUs = 0;
     bool ok = true;
+    // Its witnesses tell the processors' own pauses, which are taken out of the gaps.
+    bench::StallProbe machine;
     auto ours = [&]() -> double {
         QFile::remove(target);
         // A 1 ms timer of the window: the longest interval between two of its ticks is the
         // longest time the event loop went unserved.
-        QElapsedTimer clock;
-        qint64 lastTick = 0, maxGapUs = 0;
+        struct Gap {
+            qint64 from, to;
+            int cpu;
+        };
+        std::vector<Gap> gaps;
+        qint64 lastTick = bench::StallProbe::nowNs();
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed() / 1000;
-            maxGapUs = qMax(maxGapUs, now - lastTick);
+            const qint64 now = bench::StallProbe::nowNs();
+            if (now - lastTick > 2000000)
+                gaps.push_back({lastTick, now, sched_getcpu()});
             lastTick = now;
         });
+        machine.start();
         ticker.start(1);
+        QElapsedTimer clock;
         clock.start();
         const auto to = SaveTarget::inside(platform::fromHost(dir.path()) + u'\\',
                                            platform::fromHost(target));
         const bool done = to && form->CopyURL(url, *to);
         const double seconds = clock.nsecsElapsed() / 1e9;
-        maxGapUs = qMax(maxGapUs, clock.nsecsElapsed() / 1000 - lastTick);
+        gaps.push_back({lastTick, bench::StallProbe::nowNs(), sched_getcpu()});
         ticker.stop();
+        machine.stop();
+        for (const Gap &g : gaps) {
+            worstRawGapUs = qMax(worstRawGapUs, (g.to - g.from) / 1000);
+            worstGapUs =
+                qMax(worstGapUs, (g.to - g.from - machine.pausedWithin(g.from, g.to, g.cpu)) / 1000);
+        }
         ok &= done && QFile(target).size() == kSize;
-        worstGapUs = qMax(worstGapUs, maxGapUs);
         return seconds;
     };
     auto sameDisk = [&] {
@@ -180,7 +197,7 @@ int main(int argc, char **argv) {
     ours();
     sameDisk();
     devNull();
-    worstGapUs = 0;
+    worstGapUs = worstRawGapUs = 0;
     bench::Pair disk, null, synced;
     for (int r = 0; r < bench::Rounds && ok; ++r) {
         double o = 0, d = 0, n = 0;
@@ -213,7 +230,9 @@ int main(int argc, char **argv) {
                     what, o.median * 1e3, what, r.median * 1e3, q.median, q.min, q.max);
     }
     const double gapMs = worstGapUs / 1000.0;
-    std::printf("download longest event gap over all rounds: %.1f ms\n", gapMs);
+    std::printf("download longest event gap over all rounds: %.1f ms (%.1f ms with the machine's "
+                "pauses)\n",
+                gapMs, worstRawGapUs / 1000.0);
     met &= bench::summary("download longest event gap", gapMs, 20.0, "ms", gapMs / 20.0,
                           bench::Goal::TimeAtMost, 1.0);
     return met ? 0 : 1;

@@ -109,13 +109,13 @@ bool waitUntil(const std::function<bool()> &done, int ms) {
 }
 
 struct Stalls {
-    const bench::StallProbe &probe;
     std::map<std::string, double> longest;
-    void note(const std::string &flow, double ms) {
+    void note(const std::string &flow, const bench::StallProbe::Reading &r) {
+        const double ms = r.ms;
         std::printf("longest GUI stall, %s: %.1f ms (%.1f ms with the machine's pauses, the "
                     "longest of which %.1f ms%s)\n",
-                    flow.c_str(), ms, probe.rawMs(), probe.longestPauseMs(),
-                    probe.witnessed() ? "" : ", not witnessed");
+                    flow.c_str(), ms, r.rawMs, r.longestPauseMs,
+                    r.witnessed ? "" : ", not witnessed");
         std::fflush(stdout);
         longest[flow] = std::max(longest[flow], ms);
     }
@@ -134,7 +134,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     BenchPlatform host;
     bench::StallProbe probe;
-    Stalls stalls{probe, {}};
+    Stalls stalls;
     bool met = true;
 
     QTemporaryDir dir;
@@ -159,7 +159,8 @@ int main(int argc, char **argv) {
         program->main()->show();
         probe.start();
         const bool done = waitUntil([&] { return program->main()->startupDone(); }, 120000);
-        const double ms = probe.stop();
+        probe.stop();
+        const bench::StallProbe::Reading startup = probe.reading();
         // What the program readies for the board after it, in parts, once the first page
         // has loaded.
         probe.start();
@@ -168,12 +169,13 @@ int main(int argc, char **argv) {
                 program->forms.Form25->findChild<QTimer *>(QStringLiteral("preparer"));
             return preparer && !preparer->isActive();
         }, 60000);
-        const double readyingMs = probe.stop();
+        probe.stop();
+        const bench::StallProbe::Reading readying = probe.reading();
         if (!done || !QFile::exists(graphics + QStringLiteral("/thumb.bmp")))
             return nullptr;
         if (measure) {
-            stalls.note("start-up with 200 photographs to catalogue", ms);
-            stalls.note("the board readied after start-up", readyingMs);
+            stalls.note("start-up with 200 photographs to catalogue", startup);
+            stalls.note("the board readied after start-up", readying);
         }
         return program;
     };
@@ -222,7 +224,8 @@ int main(int argc, char **argv) {
                 form->DTPCOPY(platform::fromHost(material), leaf, QStringLiteral("ours"),
                               exporting ? program->values.MWEXEDIR : QString());
                 const double s = t.nsecsElapsed() / 1e9;
-                const double stall = probe.stop();
+                probe.stop();
+                const bench::StallProbe::Reading stall = probe.reading();
                 if (set.count == 3000)
                     stalls.note(exporting ? "export of 3000 files" : "folder copy of 3000 files",
                                 stall);
@@ -278,7 +281,8 @@ int main(int argc, char **argv) {
         writeBytes(platform::toHost(work), "work");
         probe.start();
         form->SHELLMWEXE(program->values.MWEXEXE, work);
-        stalls.note("work link, Logo window after 3 s", probe.stop());
+        probe.stop();
+        stalls.note("work link, Logo window after 3 s", probe.reading());
         for (qint64 pid : host.started)
             ::kill(pid_t(pid), SIGTERM);
         QFile::remove(cfg);
@@ -319,7 +323,8 @@ int main(int argc, char **argv) {
                 capture->Image1MouseDown(Qt::LeftButton, 0, 0);
                 capture->Image1MouseMove(3840, 2160);
                 capture->Image1MouseUp(Qt::LeftButton, 3840, 2160);
-                const double ms = probe.stop();
+                probe.stop();
+                const bench::StallProbe::Reading ms = probe.reading();
                 answer.stop();
                 if (!answered || QFileInfo(path).size() < 1000) {
                     met &= bench::failed("capture save " + name.toStdString(), "not saved");
@@ -354,7 +359,8 @@ int main(int argc, char **argv) {
                 press([&] { picker.BitBtn18Click(picker.nameButtons[0]); });
                 press([&] { picker.BitBtn62Click(); });
             }
-            const double ms = probe.stop();
+            probe.stop();
+            const bench::StallProbe::Reading ms = probe.reading();
             if (!shown || picker.isVisible() || program->values.SHIMEI.isEmpty()) {
                 met &= bench::failed("picker", "the picker did not show or close with a name");
                 break;
