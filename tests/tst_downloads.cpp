@@ -53,16 +53,6 @@ QByteArray pattern(qsizetype size) {
     return b;
 }
 
-// Every file below `root`, relative to it, sorted.
-QStringList filesBelow(const QString &root) {
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.append(QDir(root).relativeFilePath(it.next()));
-    out.sort();
-    return out;
-}
-
 } // namespace
 
 class TestDownloads : public QObject {

@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -74,15 +73,6 @@ struct DialogSeen {
     bool preview = false;
     bool sidebarHidden = false;
 };
-
-QStringList filesBelow(const QString &root) {
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.append(QDir(root).relativeFilePath(it.next()));
-    out.sort();
-    return out;
-}
 
 // The fields of the stand-in's last log line: pid, working folder, count, arguments.
 QStringList lastLogLine(const QString &log) {

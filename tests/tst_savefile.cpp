@@ -5,26 +5,11 @@
 #include "support/coresupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace testsupport;
-
-namespace {
-
-// Every file below `root`, relative to it, sorted (hidden ones and links too).
-QStringList filesBelow(const QString &root) {
-    QStringList out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out.append(QDir(root).relativeFilePath(it.next()));
-    out.sort();
-    return out;
-}
-
-} // namespace
 
 class TestSaveFile : public QObject {
     Q_OBJECT

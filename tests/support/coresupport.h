@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -13,6 +14,9 @@ QString win(const QString &hostPath);
 // Writes bytes to a host path, creating parent folders.
 void writeFile(const QString &hostPath, const QByteArray &bytes);
 QByteArray readFile(const QString &hostPath);
+// Every file below a host folder (hidden ones, links and other special entries too),
+// relative to it, sorted.
+QStringList filesBelow(const QString &root);
 // CP932 bytes of a text.
 QByteArray sjis(const QString &text);
 // A 24-bit picture whose every pixel is different: red = x, green = y, blue = 77.
