@@ -34,6 +34,8 @@
 
 #include "harness.h"
 #include "stallprobe.h"
+
+#include <algorithm>
 #include "x11settle.h"
 
 extern char **environ;
@@ -208,12 +210,14 @@ int main(int argc, char **argv) {
     // to shown) and while it closed, over all cycles.
     bench::StallProbe probe;
     double openStallMs = 0, closeStallMs = 0;
+    std::vector<double> openStalls, closeStalls; // per cycle after the first
     QElapsedTimer openClock;
     bool failed = false;
     // One cycle: the board button clicked, the board shown and painted, chalk drawn, back.
     auto cycle = [&](int n) {
         QEventLoop loop;
         bool measured = false;
+        bool closed = false;
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &loop, [&] {
@@ -230,7 +234,9 @@ int main(int argc, char **argv) {
                 // Painted and on the X server.
                 settle(dpy);
                 openSeconds.push_back(openClock.nsecsElapsed() / 1e9);
-                openStallMs = std::max(openStallMs, probe.stop());
+                const double stall = probe.stop();
+                openStallMs = std::max(openStallMs, stall);
+                openStalls.push_back(stall);
                 shownRss = residentBytes();
                 drawChalk(board, n);
                 settle(dpy);
@@ -238,8 +244,11 @@ int main(int argc, char **argv) {
                 peakRss = std::max({peakRss, shownRss, drawnRss});
                 probe.start();
                 board->SpeedButton1Click();
-            } else if (measured && !board->isVisible()) {
-                closeStallMs = std::max(closeStallMs, probe.stop());
+            } else if (measured && !closed && !board->isVisible()) {
+                closed = true;
+                const double stall = probe.stop();
+                closeStallMs = std::max(closeStallMs, stall);
+                closeStalls.push_back(stall);
                 loop.quit();
             }
         });
@@ -279,6 +288,8 @@ int main(int argc, char **argv) {
     std::printf("longest GUI stall of the first opening (the window made): %.1f ms\n",
                 openStallMs);
     openStallMs = 0;
+    openStalls.clear();
+    closeStalls.clear();
     for (int i = 1; i < WarmUpCycles && !failed; ++i)
         cycle(i);
     const long start = residentBytes();
@@ -299,6 +310,17 @@ int main(int argc, char **argv) {
     std::printf("longest GUI stall after the first opening (probe every %d ms): board open "
                 "%.1f ms, close %.1f ms\n",
                 bench::StallProbe::PeriodMs, openStallMs, closeStallMs);
+    for (auto [what, stalls] : {std::pair{"open", &openStalls}, std::pair{"close", &closeStalls}}) {
+        std::sort(stalls->begin(), stalls->end());
+        if (stalls->empty())
+            continue;
+        const auto at = [&](double q) { return (*stalls)[size_t(q * double(stalls->size() - 1))]; };
+        std::printf("GUI stall per %s over %zu cycles: median %.1f ms, 90th percentile %.1f ms, "
+                    "cycles over 50 ms: %zu\n",
+                    what, stalls->size(), at(0.5), at(0.9),
+                    size_t(std::count_if(stalls->begin(), stalls->end(),
+                                         [](double ms) { return ms > 50; })));
+    }
     std::fflush(stdout);
     if (failed) {
         bench::failed(openName, "the board did not show and close within 60 s");
