@@ -204,6 +204,9 @@ void TestResize::matchesDefinition_data() {
         << randomImage(1920, 1080, QImage::Format_RGB888, 99) << QSize(50, 36);
     QTest::newRow("300x200 to 901x601")
         << randomImage(300, 200, QImage::Format_RGB888, 98) << QSize(901, 601);
+    // Enlarged from blue-green-red bytes: each value's byte is picked from its pixel.
+    QTest::newRow("bgr 101x37 to 403x150")
+        << randomImage(101, 37, QImage::Format_BGR888, 97) << QSize(403, 150);
     QImage white(7, 3, QImage::Format_RGB888);
     white.fill(Qt::white);
     QTest::newRow("all 255 stays 255") << white << QSize(23, 11);

@@ -49,6 +49,17 @@ struct SourceLayout {
     int r, g, b;
 };
 
+// Enlarging, eight destination columns at a time straight from a source row's bytes: for
+// each group, where its 64-byte window of the row starts, which window byte each of its 24
+// values (red, green, blue per column) takes for the left and for the right sample, and the
+// two weights of each value.
+struct EnlargePlan {
+    int groups = 0;
+    std::vector<int> base;
+    std::vector<uchar> left, right; // 64 per group
+    std::vector<double> w0, w1;     // 24 per group
+};
+
 // How the blending of one destination row is done; chosen once for the processor.
 struct Kernels {
     // The vertical blend of two horizontally blended rows into n bytes.
@@ -71,6 +82,10 @@ struct Kernels {
     void (*blendColumnsFromBytes)(const uchar* row, const SourceLayout& L, const int* off0,
                                   const int* off1, const double* xr0, const double* xr1,
                                   double* out, int width, int vectorWidth);
+    // The plan's groups of an enlarged row (24 values each), reading no byte of the row at
+    // or past rowBytes; null where the processor has no byte permutation.
+    void (*enlargeGroups)(const uchar* row, qsizetype rowBytes, const EnlargePlan& plan,
+                          double* out);
 };
 
 void blendRowsGeneric(const double* top, const double* bottom, double yr0, double yr1, uchar* out,
@@ -304,6 +319,38 @@ __attribute__((target("avx512f,avx2"))) void roundRowAvx512(const double* top, u
     for (; k < n; ++k)
         out[k] = setByteFast(top[k]);
 }
+
+// Eight columns' 24 values from one window of the row: each value's byte picked by one
+// permutation for the left samples and one for the right, widened to doubles, then the same
+// products and sum as the scalar form, stored whole.
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"), always_inline)) inline void
+widen24(__m512i bytes, __m512d* d) {
+    const __m512i low = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(bytes));
+    d[0] = _mm512_cvtepi32_pd(_mm512_castsi512_si256(low));
+    d[1] = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(low, 1));
+    d[2] = _mm512_cvtepi32_pd(_mm256_cvtepu8_epi32(_mm512_extracti32x4_epi32(bytes, 1)));
+}
+
+__attribute__((target("avx512f,avx512bw,avx512vbmi,avx2"))) void
+enlargeGroupsAvx512(const uchar* row, qsizetype rowBytes, const EnlargePlan& plan, double* out) {
+    for (int g = 0; g < plan.groups; ++g) {
+        const qsizetype at = plan.base[size_t(g)];
+        const qsizetype left = rowBytes - at;
+        const __mmask64 inRow = left >= 64 ? ~__mmask64(0) : (__mmask64(1) << left) - 1;
+        const __m512i window = _mm512_maskz_loadu_epi8(inRow, row + at);
+        __m512d p[3], q[3];
+        widen24(_mm512_permutexvar_epi8(_mm512_loadu_si512(&plan.left[size_t(g) * 64]), window), p);
+        widen24(_mm512_permutexvar_epi8(_mm512_loadu_si512(&plan.right[size_t(g) * 64]), window),
+                q);
+        const double* w0 = &plan.w0[size_t(g) * 24];
+        const double* w1 = &plan.w1[size_t(g) * 24];
+        for (int k = 0; k < 3; ++k)
+            _mm512_storeu_pd(out + 24 * g + 8 * k,
+                             _mm512_add_pd(_mm512_mul_pd(p[k], _mm512_loadu_pd(w0 + 8 * k)),
+                                           _mm512_mul_pd(q[k], _mm512_loadu_pd(w1 + 8 * k))));
+    }
+    _mm256_zeroupper();
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -314,14 +361,17 @@ Kernels chooseKernels(bool vector) {
     __builtin_cpu_init();
     if (vector && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"))
         return {blendRowsAvx512, roundRowAvx512, rowToDoublesAvx2, blendColumnsFromDoublesAvx2,
-                blendColumnsFromBytesAvx2};
+                blendColumnsFromBytesAvx2,
+                __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")
+                    ? enlargeGroupsAvx512
+                    : nullptr};
     if (vector && __builtin_cpu_supports("avx2"))
         return {blendRowsAvx2, roundRowAvx2, rowToDoublesAvx2, blendColumnsFromDoublesAvx2,
-                blendColumnsFromBytesAvx2};
+                blendColumnsFromBytesAvx2, nullptr};
 #endif
     (void)vector;
     return {blendRowsGeneric, roundRowGeneric, rowToDoublesGeneric, blendColumnsFromDoublesGeneric,
-            blendColumnsFromBytesGeneric};
+            blendColumnsFromBytesGeneric, nullptr};
 }
 
 Kernels kernels = chooseKernels(true);
@@ -385,6 +435,41 @@ Axis makeAxis(int srcSize, int dstSize) {
     a.r1.resize(dstSize);
     fillAxis(srcSize, dstSize, a.i0.data(), a.i1.data(), a.r0.data(), a.r1.data());
     return a;
+}
+
+// The plan for enlarging `width` columns; one without groups where the processor has no use
+// for it or a group's samples would not fit its window (never when enlarging: eight columns
+// read at most nine pixels).
+EnlargePlan planEnlarging(const SourceLayout& L, const int* xi0, const int* xi1,
+                          const double* xr0, const double* xr1, int width) {
+    EnlargePlan plan;
+    const int groups = width / 8;
+    plan.base.resize(size_t(groups));
+    plan.left.assign(size_t(groups) * 64, 0);
+    plan.right.assign(size_t(groups) * 64, 0);
+    plan.w0.resize(size_t(groups) * 24);
+    plan.w1.resize(size_t(groups) * 24);
+    const int channel[3] = {L.r, L.g, L.b};
+    for (int g = 0; g < groups; ++g) {
+        const int base = xi0[8 * g] * L.bpp;
+        plan.base[size_t(g)] = base;
+        for (int j = 0; j < 8; ++j) {
+            const int ix = 8 * g + j;
+            for (int c = 0; c < 3; ++c) {
+                const int l = xi0[ix] * L.bpp + channel[c] - base;
+                const int r = xi1[ix] * L.bpp + channel[c] - base;
+                if (l < 0 || l > 63 || r < 0 || r > 63)
+                    return EnlargePlan{};
+                const size_t v = size_t(g) * 24 + size_t(3 * j + c);
+                plan.left[size_t(g) * 64 + size_t(3 * j + c)] = uchar(l);
+                plan.right[size_t(g) * 64 + size_t(3 * j + c)] = uchar(r);
+                plan.w0[v] = xr0[ix];
+                plan.w1[v] = xr1[ix];
+            }
+        }
+    }
+    plan.groups = groups;
+    return plan;
 }
 
 // The working tables of one resize, carved from one block: on the stack for the small
@@ -491,9 +576,17 @@ QImage BitmapResize_Bilinear(const QImage& Bitmap, int Width, int Height) {
     int lastRowVectorWidth = 0;
     while (lastRowVectorWidth < Width && off1[lastRowVectorWidth] + 4 <= stride)
         ++lastRowVectorWidth;
+    EnlargePlan plan;
+    if (viaDoubles && k.enlargeGroups)
+        plan = planEnlarging(L, t.xi0, t.xi1, t.xr0, t.xr1, Width);
     auto fill = [&](double* buf, int y) {
         const uchar* row = bits + y * stride;
-        if (viaDoubles) {
+        if (plan.groups > 0) {
+            k.enlargeGroups(row, stride, plan, buf);
+            const int done = 8 * plan.groups;
+            blendColumnsFromBytesGeneric(row, L, off0 + done, off1 + done, t.xr0 + done,
+                                         t.xr1 + done, buf + 3 * done, Width - done, 0);
+        } else if (viaDoubles) {
             k.rowToDoubles(row, L, SrcWidth, srcDoubles);
             srcDoubles[3 * SrcWidth] = 0;
             k.blendColumnsFromDoubles(srcDoubles, t.dd0, t.dd1, t.xr0, t.xr1, buf, Width);
