@@ -437,9 +437,8 @@ Axis makeAxis(int srcSize, int dstSize) {
     return a;
 }
 
-// The plan for enlarging `width` columns; one without groups where the processor has no use
-// for it or a group's samples would not fit its window (never when enlarging: eight columns
-// read at most nine pixels).
+// The plan for enlarging `width` columns; one without groups where a group's samples would
+// not fit its window (never when enlarging: eight columns read at most nine pixels).
 EnlargePlan planEnlarging(const SourceLayout& L, const int* xi0, const int* xi1,
                           const double* xr0, const double* xr1, int width) {
     EnlargePlan plan;
