@@ -32,7 +32,6 @@
 #include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -672,8 +671,7 @@ void TestOpening::desktopCopyClearsABrokenOffCopy() {
 }
 
 // A target made by someone else while a fresh copy was written aside: the copy goes into it
-// file by file and keeps what was there. The copy is held at a pipe among its sources until
-// the target is there.
+// file by file and keeps what was there. A FIFO among the sources is not waited on.
 void TestOpening::copyIntoATargetMadeMeanwhile() {
     const QString source = tmp(u"kyozai/game"_qs), target = tmp(u"desk/game"_qs);
     writeFile(source + u"/a.txt"_qs, "a");
@@ -681,20 +679,16 @@ void TestOpening::copyIntoATargetMadeMeanwhile() {
     QVERIFY(QDir().mkpath(tmp(u"desk"_qs)));
     QVERIFY(::mkfifo(QFile::encodeName(source + u"/pipe"_qs).constData(), 0600) == 0);
     platform::TreeCopyProgress progress;
-    QStringList failed;
-    std::thread copy([&] {
-        failed = platform::copyTreeFiles(source, target, {u"sub"_qs},
-                                         {u"a.txt"_qs, u"pipe"_qs, u"sub/b.txt"_qs}, progress);
-    });
-    // The copy has found no target and writes aside.
-    QTRY_VERIFY(!QDir(tmp(u"desk"_qs))
-                     .entryList({u".game.*.copying"_qs}, QDir::Dirs | QDir::Hidden)
-                     .isEmpty());
-    writeFile(target + u"/mine.txt"_qs, "mine");
-    // Lets the copy past the pipe, which is not a file it copies.
-    const int w = ::open(QFile::encodeName(source + u"/pipe"_qs).constData(), O_WRONLY);
-    ::close(w);
-    copy.join();
+    bool writtenAside = false;
+    progress.allWritten = [&] {
+        writtenAside = !QDir(tmp(u"desk"_qs))
+                            .entryList({u".game.*.copying"_qs}, QDir::Dirs | QDir::Hidden)
+                            .isEmpty();
+        writeFile(target + u"/mine.txt"_qs, "mine");
+    };
+    const QStringList failed = platform::copyTreeFiles(
+        source, target, {u"sub"_qs}, {u"a.txt"_qs, u"pipe"_qs, u"sub/b.txt"_qs}, progress);
+    QVERIFY(writtenAside);
     QCOMPARE(failed, QStringList{u"pipe"_qs});
     QCOMPARE(filesBelow(tmp(u"desk"_qs)),
              (QStringList{u"game/a.txt"_qs, u"game/mine.txt"_qs, u"game/sub/b.txt"_qs}));

@@ -178,9 +178,11 @@ int createStaging(const QString &target, QByteArray *staging) {
     return -1;
 }
 
-// The source file opened for reading, when it is a regular file.
+// The source file opened for reading, when it is a regular file. Opened without waiting: a
+// FIFO on the stick would otherwise hold the copy until something wrote into it.
 int openSource(const QString &path, struct stat *st) {
-    const int in = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int in =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in >= 0 && (::fstat(in, st) != 0 || !S_ISREG(st->st_mode))) {
         ::close(in);
         return -1;
@@ -255,6 +257,8 @@ QStringList copyOver(const QString &source, const QString &target, const QString
         writeFiles(source, target, files, progress, failed, [&](const QString &rel, QByteArray *t) {
             return createTemp(target + u'/' + rel, t);
         });
+    if (progress.allWritten)
+        progress.allWritten();
     const auto discard = [&written] {
         for (const Written &w : written)
             ::unlink(w.temp.constData());
@@ -300,6 +304,8 @@ QStringList copyFresh(const QString &source, const QString &target, const QStrin
             *t = QFile::encodeName(root + u'/' + rel);
             return ::open(t->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         });
+    if (progress.allWritten)
+        progress.allWritten();
     if (progress.cancel.load()) {
         removeTree(staging);
         ::close(lock);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 
 namespace platform {
 
@@ -17,6 +18,9 @@ struct TreeCopyProgress {
     std::atomic<qint64> bytes{0};   // their bytes
     std::atomic<bool> cancel{false}; // set by the pupil: nothing more is put in place
     std::atomic<bool> placing{false}; // the files are being put in place: too late to cancel
+    // Called on the copying thread once every file is written, before anything is synced or
+    // put in place (a test makes the target there meanwhile).
+    std::function<void()> allWritten;
 };
 
 // Makes the folders `dirs` below `target` and copies each of `files` (paths relative to
